@@ -1,6 +1,8 @@
 #include "platform/ConsoleText.h"
 
 #include <cctype>
+#include <cstdio>
+#include <iterator>
 
 namespace busdesk {
 
@@ -23,9 +25,63 @@ bool endsQueryValue(char c) {
     return c == '&' || c == '#' || c == '"' || c == '\'' || std::isspace(static_cast<unsigned char>(c));
 }
 
+bool isSchemeChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+// Where the authority of a URL ends: its path, query or fragment, or the end of the URL in prose.
+bool endsAuthority(char c) {
+    return c == '/' || c == '?' || c == '#' || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' ||
+           std::isspace(static_cast<unsigned char>(c));
+}
+
+// `scheme://user:pass@host` becomes `scheme://***@host`: whoever wrote a password into the server
+// address must not find it in every "last url ==" line.
+std::string maskURLUserInformation(std::string_view text) {
+    std::string out;
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t separator = text.find("://", i);
+        if (separator == std::string_view::npos) break;
+        std::size_t scheme = separator;
+        while (scheme > i && isSchemeChar(text[scheme - 1])) --scheme;
+        while (scheme < separator && !std::isalpha(static_cast<unsigned char>(text[scheme]))) ++scheme;
+        const std::size_t start = separator + 3;
+        std::size_t end = start;
+        while (end < text.size() && !endsAuthority(text[end])) ++end;
+        const std::string_view authority = text.substr(start, end - start);
+        const std::size_t at = authority.rfind('@');
+        if (scheme == separator || at == std::string_view::npos) {
+            out.append(text.substr(i, end - i));
+        } else {
+            out.append(text.substr(i, start - i));
+            out += "***";
+            out.append(authority.substr(at));
+        }
+        i = end;
+    }
+    if (i == 0) return std::string(text);
+    out.append(text.substr(i));
+    return out;
+}
+
+std::string hexEscape(const char* prefix, unsigned value, int digits) {
+    static const char* hex = "0123456789abcdef";
+    std::string out = prefix;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += hex[(value >> shift) & 0xF];
+    return out;
+}
+
 }  // namespace
 
-std::string maskSecrets(std::string_view text) {
+bool isTerminalControl(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string maskSecrets(std::string_view original) {
+    const std::string withoutUserInformation = maskURLUserInformation(original);
+    const std::string_view text = withoutUserInformation;
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -63,12 +119,6 @@ std::string maskSecrets(std::string_view text) {
 }
 
 std::string escapeControlCharacters(std::string_view text) {
-    static const char* hex = "0123456789abcdef";
-    auto byteEscape = [](std::string& out, unsigned char b) {
-        out += "\\x";
-        out += hex[b >> 4];
-        out += hex[b & 0xF];
-    };
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -82,7 +132,7 @@ std::string escapeControlCharacters(std::string_view text) {
             } else if (b == '\t') {
                 out += "\\t";
             } else if (b < 0x20 || b == 0x7F) {
-                byteEscape(out, b);
+                out += hexEscape("\\x", b, 2);
             } else {
                 out += static_cast<char>(b);
             }
@@ -109,20 +159,47 @@ std::string escapeControlCharacters(std::string_view text) {
             valid = !(b == 0xF0 && c1 < 0x90) && !(b == 0xF4 && c1 > 0x8F);
         }
         if (!valid) {
-            byteEscape(out, b);
+            out += hexEscape("\\x", b, 2);
             ++i;
             continue;
         }
-        if (length == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            const auto c = static_cast<unsigned char>(text[i + 1]);  // U+0080..U+009F
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
+        char32_t c = b & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (isTerminalControl(c)) {
+            out += hexEscape("\\u", static_cast<unsigned>(c), 4);
         } else {
             out.append(text.substr(i, length));
         }
         i += length;
     }
+    return out;
+}
+
+std::string byteCountText(std::size_t bytes) {
+    char buffer[32];
+    if (bytes < 1000) {
+        std::snprintf(buffer, sizeof buffer, "%zu B", bytes);
+        return buffer;
+    }
+    static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes) / 1000;
+    std::size_t unit = 0;
+    // 999.96 KB would print as "1000.0 KB": such values move up a unit.
+    while (value >= 999.95 && unit + 1 < std::size(kUnits)) {
+        value /= 1000;
+        ++unit;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.1f %s", value, kUnits[unit]);
+    return buffer;
+}
+
+std::string boundedText(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    std::string out(text.substr(0, cut));
+    out += "…（省略 " + byteCountText(text.size() - cut) + "）";
     return out;
 }
 

@@ -42,6 +42,57 @@ TEST(ConsoleTextTest, ControlCharactersAreWrittenOutAndValidUTF8Stays) {
     EXPECT_EQ(escapeControlCharacters("é ± 😀 \\x1b"), "é ± 😀 \\x1b");
 }
 
+TEST(ConsoleTextTest, UserInformationOfEveryURLIsMasked) {
+    EXPECT_EQ(
+        maskSecrets("last url == http://user:pa%40ss@office.example:8088/OfficeServiceQ/Query_Arrange/"),
+        "last url == http://***@office.example:8088/OfficeServiceQ/Query_Arrange/");
+    // Every URL of a line, up to the end of its authority; an @ further on is not user information.
+    EXPECT_EQ(maskSecrets("a https://u@h?x=a@b \"ftp://p:q@f\" http://h/p@q mailto:a@b"),
+              "a https://***@h?x=a@b \"ftp://***@f\" http://h/p@q mailto:a@b");
+    // Without a scheme before it, "://" starts no URL.
+    EXPECT_EQ(maskSecrets("://x:y@z and 1://x@y"), "://x:y@z and 1://x@y");
+    EXPECT_EQ(maskSecrets("Error ... URL=http://a:b@h/User_Login/?Password=c"),
+              "Error ... URL=http://***@h/User_Login/?Password=***");
+}
+
+TEST(ConsoleTextTest, DirectionControlsAreEscapedButPlainMarksStay) {
+    // U+202E (right-to-left override) would show "exe.txt" as "txt.exe"; the isolates alike.
+    EXPECT_EQ(escapeControlCharacters("a\u202Eb\u202Ac\u2066d\u2069e"), "a\\u202eb\\u202ac\\u2066d\\u2069e");
+    EXPECT_EQ(escapeControlCharacters("\u200E\u200F\u061C\u2065\u202F"), "\u200E\u200F\u061C\u2065\u202F");
+    EXPECT_TRUE(isTerminalControl(0x202B));
+    EXPECT_FALSE(isTerminalControl(0x200F));
+}
+
+TEST(ConsoleTextTest, LongTextIsCutBetweenCharactersWithTheSizeLeftOut) {
+    EXPECT_EQ(boundedText("short", 5), "short");
+    // "通" is three bytes: a cut at 4 bytes keeps "a通" whole and leaves out the rest.
+    EXPECT_EQ(boundedText("a通知", 5), "a通…（省略 3 B）");
+    EXPECT_EQ(boundedText("a通知", 2), "a…（省略 6 B）");
+    EXPECT_EQ(byteCountText(999), "999 B");
+    EXPECT_EQ(byteCountText(41900000), "41.9 MB");
+    EXPECT_EQ(byteCountText(999999), "1.0 MB");
+    EXPECT_EQ(byteCountText(1500), "1.5 KB");
+}
+
+TEST(ConsoleTextTest, AConsoleLineShowsAFewKilobytesOfAHugeAnswer) {
+    std::vector<std::string> lines;
+    auto old = Log::setSink([&](const std::string& l) { lines.push_back(l); });
+    std::string json = "JSON: {\"Password\":\"" + std::string(5000, 's') + "\",\"Title\":\"";
+    const std::size_t padding = kMaxShownTextBytes + 41900000 - json.size();
+    json += std::string(padding, 'x');
+    Log::line(json);
+    // A password past the cut is masked all the same; so is user information in a URL.
+    Log::line("last url == http://u:secret@h/" + std::string(2 * kMaxShownTextBytes, 'p'));
+    Log::setSink(old);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("JSON: {\"Password\":\"***\",\"Title\":\"xxx", 0), 0u);
+    EXPECT_LT(lines[0].size(), kMaxShownTextBytes + 64);
+    // 5000 bytes of the password became three asterisks before the cut.
+    EXPECT_TRUE(lines[0].ends_with("…（省略 41.9 MB）")) << lines[0].substr(lines[0].size() - 40);
+    EXPECT_EQ(lines[1].rfind("last url == http://***@h/ppp", 0), 0u);
+    EXPECT_EQ(lines[1].find("secret"), std::string::npos);
+}
+
 TEST(ConsoleTextTest, EveryLogLineIsMaskedAndEscapedBeforeItReachesTheConsole) {
     std::vector<std::string> lines;
     auto old = Log::setSink([&](const std::string& l) { lines.push_back(l); });
